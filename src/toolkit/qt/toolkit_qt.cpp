@@ -1,0 +1,1 @@
+// Qt implementation: to be written.
