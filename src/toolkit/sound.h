@@ -20,4 +20,8 @@ bool play(const std::string& fileName);
 // Stops any sound and ends the worker thread. Safe to call more than once.
 void shutdown();
 
+// True while the audio device is open: from the start of a sound until
+// shortly after the last one has ended. An idle program keeps it closed.
+bool deviceOpen();
+
 }  // namespace sound
