@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <optional>
 #include <unistd.h>
 #include <utility>
 
@@ -35,8 +34,6 @@ struct Control {
     ControlKind kind;
     QPointer<QWidget> widget;
     ControlId window;  // the window it lives in; itself for a window
-    std::optional<Colour> textColour;
-    std::optional<Colour> backColour;
 };
 
 struct Toolkit {
@@ -237,7 +234,7 @@ ControlId createControl(ControlKind kind, const std::string& caption, ControlId 
     ensureStarted();
     const ControlId id = tk().nextId++;
     const QSize size(std::max(width, 0), std::max(height, 0));
-    Control control{kind, nullptr, id, {}, {}};
+    Control control{kind, nullptr, id};
 
     if (kind == ControlKind::Window) {
         if (parent != kNoParent) fatal("cannot create a window inside another control");
@@ -279,10 +276,12 @@ void setControlFont(ControlId control, const std::string& face, int points, int 
     c->widget->setFont(font);
 }
 
+// Qt ignores a palette equal to the one a widget has, so repeating a colour
+// creates and records nothing new.
+
 void setTextColour(ControlId control, Colour colour) {
     Control* c = find(control);
-    if (!c || c->textColour == colour) return;
-    c->textColour = colour;
+    if (!c) return;
     // A palette change schedules a repaint; the text is drawn in it from then on.
     QPalette palette = c->widget->palette();
     palette.setColor(QPalette::WindowText, toQColor(colour));
@@ -293,16 +292,13 @@ void setTextColour(ControlId control, Colour colour) {
 void setBackColour(ControlId control, Colour colour) {
     Control* c = find(control);
     if (!c) return;
-    if (c->backColour != colour) {
-        c->backColour = colour;
-        // An entry box's text sits on Base; a window and a label fill with Window.
-        const bool box = c->kind == ControlKind::EntryBox;
-        QPalette palette = c->widget->palette();
-        palette.setColor(box ? QPalette::Base : QPalette::Window, toQColor(colour));
-        c->widget->setPalette(palette);
-        if (!box) c->widget->setAutoFillBackground(true);
-    }
-    c->widget->update();
+    // An entry box's text sits on Base; a window and a label fill with Window.
+    const bool box = c->kind == ControlKind::EntryBox;
+    QPalette palette = c->widget->palette();
+    palette.setColor(box ? QPalette::Base : QPalette::Window, toQColor(colour));
+    c->widget->setPalette(palette);
+    if (!box) c->widget->setAutoFillBackground(true);
+    c->widget->update();  // at once, also when the colour was already there
 }
 
 void setText(ControlId control, const std::string& text) {

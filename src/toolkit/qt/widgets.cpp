@@ -92,8 +92,8 @@ void LabelWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void LabelWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Not a press: QWidget's default would treat it as one.
     event->accept();
-    m_leftPressed = false;  // the second press of a double click is no press
 }
 
 void LabelWidget::mouseMoveEvent(QMouseEvent* event) {
