@@ -16,11 +16,13 @@ usage() { echo "usage: $0 start DIR SINK | stop DIR" >&2; exit 2; }
 command=$1
 dir=$2
 
-# Stops the process whose id is in the file $1, if it still runs.
+# Stops the process whose id is in the file $1, if it still runs and is
+# still the program $2 (a stale file's id may belong to another by now).
 stop_pid_file() {
     [ -f "$1" ] || return 0
     pid=$(cat "$1")
     rm -f "$1"
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "$2" ] || return 0
     kill "$pid" 2>/dev/null || return 0
     for _ in $(seq 50); do
         kill -0 "$pid" 2>/dev/null || return 0
@@ -30,9 +32,10 @@ stop_pid_file() {
     kill -9 "$pid" 2>/dev/null || true
 }
 
+# The server first: its keep-awake recording then ends at once by itself.
 stop_server() {
-    stop_pid_file "$dir/keepawake.pid"
-    stop_pid_file "$dir/pid"
+    stop_pid_file "$dir/pid" pulseaudio
+    stop_pid_file "$dir/keepawake.pid" parec
 }
 
 case $command in

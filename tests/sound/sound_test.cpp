@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,7 +12,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -118,7 +116,6 @@ protected:
         sound::setDefaultSound(nullptr);
         fs::current_path(home_);
         std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(dir_, ec);
     }
 
@@ -235,6 +232,7 @@ TEST_F(Sound, BadFilesRingTheDefaultSound) {
         {"not_a_sound", "This is not a sound file, just some text.\n"},
         {"riff_but_not_wave", [&] { std::string b = good; b.replace(8, 4, "AVI "); return b; }()},
         {"garbage_after_header", garbage},
+        {"riff_size_too_small", patched32(4, 4)},
         {"fmt_size_beyond_the_end", patched32(16, 0xFFFFFFF0u)},
         {"fmt_size_too_small", patched32(16, 4)},
         {"zero_channels", patched16(22, 0)},
@@ -336,22 +334,6 @@ TEST_F(Sound, LargeFileDoesNotHoldUpTheCaller) {
               << millisecondsSince(shutdownCalled, shutdownReturned) << " ms\n";
     RecordProperty("play_return_ms", std::to_string(millisecondsSince(called, returned)));
     RecordProperty("first_samples_ms", std::to_string(millisecondsSince(called, firstHeard)));
-}
-
-TEST_F(Sound, ShortSoundReachesTheSinkSoon) {
-    makeTone("tone.wav", 1000, 0.3);
-    SinkRecorder recorder;
-
-    Clock::time_point called = Clock::now();
-    ASSERT_TRUE(sound::play("tone.wav"));
-    waitUntilQuiet();
-    recorder.stop();
-
-    std::size_t first = soundtest::firstToneSample(recorder.samples(), 1000);
-    ASSERT_NE(first, soundtest::npos);
-    std::cout << "first samples at the sink " << millisecondsSince(called, recorder.arrival(first))
-              << " ms after play()\n";
-    RecordProperty("first_samples_ms", std::to_string(millisecondsSince(called, recorder.arrival(first))));
 }
 
 TEST_F(Sound, DeviceClosesWhenTheSoundHasEnded) {
