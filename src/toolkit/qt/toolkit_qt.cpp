@@ -63,8 +63,12 @@ bool g_noDisplay = false;
 void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (message.contains(QLatin1String("could not connect to display"))) g_noDisplay = true;
     if (type != QtFatalMsg) return;
-    if (g_noDisplay) {
-        std::fprintf(stderr, "%s: cannot open a display (is DISPLAY set?)\n",
+    const char* display = std::getenv("DISPLAY");
+    if (g_noDisplay && display && *display) {
+        std::fprintf(stderr, "%s: cannot open the display %s\n", program_invocation_short_name,
+                     display);
+    } else if (g_noDisplay) {
+        std::fprintf(stderr, "%s: cannot open a display (DISPLAY is not set)\n",
                      program_invocation_short_name);
     } else {
         std::fprintf(stderr, "%s: cannot start the window system: %s\n",
