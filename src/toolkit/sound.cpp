@@ -70,15 +70,18 @@ void SDLCALL onChannelFinished(int) {
 }
 
 // The working directory, then the executable's directory, then the installed
-// data directory: the first regular file of that name.
+// data directory (found from the executable, so an installation can be moved):
+// the first regular file of that name.
 std::optional<fs::path> findFile(const std::string& fileName) {
     std::error_code ec;
     std::vector<fs::path> dirs;
     fs::path cwd = fs::current_path(ec);
     if (!ec) dirs.push_back(cwd);
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) dirs.push_back(exe.parent_path());
-    dirs.push_back(COUNTDOWN_DATADIR);
+    if (!ec) {
+        dirs.push_back(exe.parent_path());
+        dirs.push_back(exe.parent_path() / COUNTDOWN_DATADIR_FROM_BINDIR);
+    }
 
     for (const fs::path& dir : dirs) {
         fs::path candidate = dir / fileName;
