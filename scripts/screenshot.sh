@@ -22,13 +22,11 @@ app=$!
 window=$(xdotool search --sync --onlyvisible --name "Oru's Timer" | head -n 1)
 sleep 0.5
 # The focus starts in the hours box; Enter moves on to the next box.
-xdotool type --window "$window" --delay 50 "0"
-xdotool key --window "$window" Return
-xdotool type --window "$window" --delay 50 "1"
-xdotool key --window "$window" Return
-xdotool key --window "$window" ctrl+a
-xdotool type --window "$window" --delay 50 "30"
-xdotool key --window "$window" Return
+for value in 0 1 30; do
+  xdotool key --window "$window" ctrl+a
+  xdotool type --window "$window" --delay 50 "$value"
+  xdotool key --window "$window" Return
+done
 sleep 3.3
 mkdir -p "$(dirname "$out")"
 import -window root "$out"
