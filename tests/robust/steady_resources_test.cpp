@@ -135,8 +135,10 @@ TEST(Steady, WidgetsAndSoundsLeaveMemoryThreadsAndFilesAsTheyWere) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
-    // Warm-up: the first sound loads the sound server's client library, the
-    // first paints fill Qt's caches.
+    const Usage unused = usage();
+
+    // Warm-up: the first sound starts the player's thread and loads the sound
+    // server's client library; the first paints fill Qt's caches.
     run(w, 0, 2'000);
     ASSERT_TRUE(waitUntil([] { return sound::deviceOpen(); }, 5s)) << "no sound opened the device";
     settle();
@@ -149,7 +151,7 @@ TEST(Steady, WidgetsAndSoundsLeaveMemoryThreadsAndFilesAsTheyWere) {
     settle();
     const Usage after = usage();
 
-    std::cout << "after warm-up: " << before << "\nafter " << kRounds << " rounds and "
+    std::cout << "before any sound: " << unused << "\nafter warm-up: " << before << "\nafter " << kRounds << " rounds and "
               << kRounds / kRoundsPerSound << " sounds (" << runSeconds << " s): " << after << "\n";
     EXPECT_LT(after.rssKiB - before.rssKiB, kRssToleranceKiB) << "resident memory grew";
     EXPECT_EQ(after.threads, before.threads) << "threads left behind";
