@@ -19,7 +19,7 @@ sound_stream_open() {
 # white, then closes the window. With PLAYING "yes" a sound must be playing
 # at the close.
 close_case() {
-    what=$1 hours=$2 minutes=$3 seconds=$4 playing=$5
+    local what=$1 hours=$2 minutes=$3 seconds=$4 playing=$5 stream
     shift 5
     echo "--- $what"
     if ! start_program "$WORK/$(echo "$what" | tr ' ' _).log"; then

@@ -1,7 +1,8 @@
 # Shared by the robustness tests that run the built program under an X
 # server of their own: start the server and the program, type into it, look
-# at it, close it, and count failures. Sourced after WORK is set; expects
-# PROGRAM and CLOSE_WINDOW (the launch tests' x11_close_window) to be set.
+# at it, close it, and count failures. Sourced by sh (dash, which knows
+# "local") after WORK is set; expects PROGRAM and CLOSE_WINDOW (the launch
+# tests' x11_close_window) to be set.
 #
 # The X server is a private Xvfb on a display number it picks itself, with
 # no window manager; it and the program are stopped by process id on exit.
@@ -62,7 +63,7 @@ running() {
 # environment, its output in LOG, and waits for its window to be mapped.
 # Sets pid and wid; false when no window came within 10 seconds.
 start_program() {
-    log=$1
+    local log=$1
     shift
     env "$@" "$PROGRAM" >"$log" 2>&1 &
     pid=$!
@@ -79,6 +80,7 @@ kill_program() {
 # type_countdown H M S: the focus starts in the hours box and Enter moves it
 # to the next box; Enter in the seconds box starts the countdown.
 type_countdown() {
+    local value
     xdotool windowfocus --sync "$wid"
     for value in "$@"; do
         xdotool type --delay 20 "$value"
@@ -95,7 +97,7 @@ CANCEL_TEXT="45 10 150 15"
 # the window are not of that colour (#RRGGBB); all of them when the window
 # cannot be read.
 pixels_not() {
-    colour=$1
+    local colour=$1 pixels
     shift
     # import waits for a mouse click when the window has gone: bound it.
     pixels=$(timeout 5 import -silent -window "$wid" -crop "${3}x${4}+${1}+${2}" +repage txt:- 2>/dev/null |
@@ -110,7 +112,7 @@ pixels_not() {
 # wait_white TIMEOUT_MS LEFT TOP WIDTH HEIGHT: waits until most of the area
 # is white, as a display is while it shows a time.
 wait_white() {
-    timeout=$1
+    local timeout=$1 area deadline other
     shift
     area=$(($3 * $4))
     deadline=$(($(now_ms) + timeout))
@@ -125,7 +127,7 @@ wait_white() {
 # expect_white WHAT TIMEOUT_MS LEFT TOP WIDTH HEIGHT: wait_white, and a
 # failure naming WHAT when it does not come.
 expect_white() {
-    what=$1
+    local what=$1
     shift
     wait_white "$@" && return 0
     if running; then
@@ -139,7 +141,7 @@ expect_white() {
 # close_and_expect_exit WHAT: closes the window as a window manager would
 # and expects exit status 0 within 2 seconds. Prints how long it took.
 close_and_expect_exit() {
-    what=$1
+    local what=$1 status start took
     if ! running; then
         status=0
         wait "$pid" || status=$?
