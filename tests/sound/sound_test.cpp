@@ -301,11 +301,11 @@ TEST_F(Sound, UnreadableFileRingsTheDefaultSound) {
     EXPECT_TRUE(waitUntil([] { return g_rings > 0; }, 5000ms));
 }
 
-TEST_F(Sound, LargeFileDoesNotHoldUpTheCaller) {
-    // About 50 MB: 273 s of 16-bit stereo at 48000 Hz, which the mixer also
-    // has to resample to its 44100 Hz.
-    makeTone("large.wav", "-e signed-integer -b 16", 48000, 2, 1000, 273);
-    ASSERT_GE(fs::file_size("large.wav"), 50'000'000u);
+// Plays a large 16-bit stereo tone file of at least minBytes: play() returns
+// at once, the tone reaches the sink, and shutdown() silences it.
+void playLargeFile(int rate, double seconds, std::uintmax_t minBytes) {
+    makeTone("large.wav", "-e signed-integer -b 16", rate, 2, 1000, seconds);
+    ASSERT_GE(fs::file_size("large.wav"), minBytes);
     SinkRecorder recorder;
 
     Clock::time_point called = Clock::now();
@@ -332,8 +332,19 @@ TEST_F(Sound, LargeFileDoesNotHoldUpTheCaller) {
     std::cout << "play() returned after " << millisecondsSince(called, returned) << " ms; first samples at the sink "
               << millisecondsSince(called, firstHeard) << " ms after the call; shutdown() took "
               << millisecondsSince(shutdownCalled, shutdownReturned) << " ms\n";
-    RecordProperty("play_return_ms", std::to_string(millisecondsSince(called, returned)));
-    RecordProperty("first_samples_ms", std::to_string(millisecondsSince(called, firstHeard)));
+    ::testing::Test::RecordProperty("play_return_ms", std::to_string(millisecondsSince(called, returned)));
+    ::testing::Test::RecordProperty("first_samples_ms", std::to_string(millisecondsSince(called, firstHeard)));
+}
+
+TEST_F(Sound, LargeFileDoesNotHoldUpTheCaller) {
+    // About 50 MB: 273 s at 48000 Hz, which the mixer also has to resample to
+    // its 44100 Hz.
+    playLargeFile(48000, 273, 50'000'000u);
+}
+
+TEST_F(Sound, HugeFileDoesNotHoldUpTheCaller) {
+    // 200 MB: about 19 minutes at 44100 Hz.
+    playLargeFile(44100, 1134, 200'000'000u);
 }
 
 TEST_F(Sound, DeviceClosesWhenTheSoundHasEnded) {
