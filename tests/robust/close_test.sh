@@ -7,7 +7,7 @@
 #   close_test.sh WORK_DIR   (PROGRAM, CLOSE_WINDOW and PULSE_* set)
 set -u
 WORK=$1
-. "$(dirname "$0")/x_program.sh"
+. "$(dirname "$0")/../launch/x_program.sh"
 
 # Whether the program has a stream open at the sound server.
 sound_stream_open() {

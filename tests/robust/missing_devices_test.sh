@@ -9,7 +9,7 @@
 #   missing_devices_test.sh WORK_DIR   (PROGRAM and CLOSE_WINDOW set)
 set -u
 WORK=$1
-. "$(dirname "$0")/x_program.sh"
+. "$(dirname "$0")/../launch/x_program.sh"
 # No server of its own may be started when the socket is missing.
 printf 'autospawn = no\n' > "$WORK/client.conf"
 no_audio="PULSE_SERVER=unix:$WORK/no-such-socket PULSE_CLIENTCONFIG=$WORK/client.conf SDL_AUDIODRIVER=pulseaudio"

@@ -1,4 +1,4 @@
-# Shared by the robustness tests that run the built program under an X
+# Shared by the tests that run the built program under an X
 # server of their own: start the server and the program, type into it, look
 # at it, close it, and count failures. Sourced by sh (dash, which knows
 # "local") after WORK is set; expects PROGRAM and CLOSE_WINDOW (the launch
