@@ -8,6 +8,12 @@
 // if no new sound arrives shortly, closes the device and quits SDL's audio
 // subsystem, so an idle program has no audio thread and uses no CPU.
 //
+// SDL2_mixer itself is loaded by the worker with the first sound, not when the
+// program starts: it brings some forty libraries with it (decoders, the sound
+// server's client), which would cost every start of the program about 10 ms
+// and 9 MiB that a timer that never rings has no use for. Once loaded it
+// stays loaded. If it cannot be loaded, every sound is the default sound.
+//
 // Locking: g_mutex guards only the request slot and a few flags, and nobody
 // calls SDL while holding it. That matters because the mixer calls
 // onChannelFinished() with its own audio lock held, and the callback takes
@@ -16,6 +22,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -50,6 +57,35 @@ std::optional<std::string> g_request;
 bool g_channelFinished = false;
 bool g_deviceOpen = false;
 
+// The functions of SDL and SDL2_mixer that playback uses.
+#define SOUND_MIXER_FUNCTIONS(X)                                                              \
+    X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_RWFromFile) X(Mix_OpenAudio) \
+    X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_ChannelFinished) X(Mix_LoadWAV_RW)        \
+    X(Mix_PlayChannelTimed) X(Mix_Playing) X(Mix_HaltChannel) X(Mix_FreeChunk)
+
+struct Mixer {
+#define SOUND_DECLARE(name) decltype(&::name) name = nullptr;
+    SOUND_MIXER_FUNCTIONS(SOUND_DECLARE)
+#undef SOUND_DECLARE
+};
+
+// Loads the library on the first call. Null when it or one of its functions
+// is missing. Called by the worker only.
+const Mixer* loadMixer() {
+    static Mixer mixer;
+    static const bool loaded = [] {
+        void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return false;
+#define SOUND_LOAD(name)                                                        \
+    mixer.name = reinterpret_cast<decltype(mixer.name)>(dlsym(library, #name)); \
+    if (!mixer.name) return false;
+        SOUND_MIXER_FUNCTIONS(SOUND_LOAD)
+#undef SOUND_LOAD
+        return true;
+    }();
+    return loaded ? &mixer : nullptr;
+}
+
 void ringDefault() {
     if (DefaultSound ring = g_ring.load()) ring();
 }
@@ -69,21 +105,30 @@ void SDLCALL onChannelFinished(int) {
     g_wake.notify_one();
 }
 
-// The working directory, then the executable's directory, then the installed
-// data directory (found from the executable, so an installation can be moved):
-// the first regular file of that name.
+// The directories searched after the working directory: the executable's
+// own and the installed data directory (found from the executable, so an
+// installation can be moved). The executable does not move while it runs, so
+// they are found once.
+const std::vector<fs::path>& programDirs() {
+    static const std::vector<fs::path> dirs = [] {
+        std::vector<fs::path> found;
+        std::error_code ec;
+        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        if (!ec) {
+            found.push_back(exe.parent_path());
+            found.push_back(exe.parent_path() / COUNTDOWN_DATADIR_FROM_BINDIR);
+        }
+        return found;
+    }();
+    return dirs;
+}
+
+// The first regular file of that name in the working directory (the name as
+// it stands) or one of programDirs(). A few stat calls: play() stays quick.
 std::optional<fs::path> findFile(const std::string& fileName) {
     std::error_code ec;
-    std::vector<fs::path> dirs;
-    fs::path cwd = fs::current_path(ec);
-    if (!ec) dirs.push_back(cwd);
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        dirs.push_back(exe.parent_path());
-        dirs.push_back(exe.parent_path() / COUNTDOWN_DATADIR_FROM_BINDIR);
-    }
-
-    for (const fs::path& dir : dirs) {
+    if (fs::is_regular_file(fileName, ec)) return fs::path(fileName);
+    for (const fs::path& dir : programDirs()) {
         fs::path candidate = dir / fileName;
         if (fs::is_regular_file(candidate, ec)) return candidate;
     }
@@ -101,11 +146,11 @@ public:
     bool start(const std::string& path) {
         stop();
         if (path.empty() || !openDevice()) return false;
-        SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+        SDL_RWops* file = mix_->SDL_RWFromFile(path.c_str(), "rb");
         if (!file) return false;
-        chunk_ = Mix_LoadWAV_RW(file, 1);  // reads the file whole and closes it
+        chunk_ = mix_->Mix_LoadWAV_RW(file, 1);  // reads the file whole and closes it
         if (!chunk_) return false;
-        if (Mix_PlayChannel(0, chunk_, 0) < 0) {  // e.g. a file with no samples
+        if (mix_->Mix_PlayChannelTimed(0, chunk_, 0, -1) < 0) {  // e.g. a file with no samples
             stop();
             return false;
         }
@@ -115,22 +160,22 @@ public:
     // The mixer reported the channel finished. The report may belong to a
     // sound already cut off, so free the sound only if it really has ended.
     void releaseIfEnded() {
-        if (chunk_ && !Mix_Playing(0)) stop();
+        if (chunk_ && !mix_->Mix_Playing(0)) stop();
     }
 
     void stop() {
         if (!chunk_) return;
-        Mix_HaltChannel(0);
-        Mix_FreeChunk(chunk_);
+        mix_->Mix_HaltChannel(0);
+        mix_->Mix_FreeChunk(chunk_);
         chunk_ = nullptr;
     }
 
     void close() {
         stop();
         if (!open_) return;
-        Mix_ChannelFinished(nullptr);
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        mix_->Mix_ChannelFinished(nullptr);
+        mix_->Mix_CloseAudio();
+        mix_->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         open_ = false;
         setDeviceOpen(false);
     }
@@ -138,21 +183,24 @@ public:
 private:
     bool openDevice() {
         if (open_) return true;
+        if (!mix_) mix_ = loadMixer();
+        if (!mix_) return false;
         // SDL must leave SIGINT and SIGTERM to the program.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        mix_->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (mix_->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         // 44100 Hz stereo: the program's own sounds need no resampling.
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (mix_->Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+            mix_->SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
-        Mix_AllocateChannels(1);
-        Mix_ChannelFinished(onChannelFinished);
+        mix_->Mix_AllocateChannels(1);
+        mix_->Mix_ChannelFinished(onChannelFinished);
         open_ = true;
         setDeviceOpen(true);
         return true;
     }
 
+    const Mixer* mix_ = nullptr;
     Mix_Chunk* chunk_ = nullptr;
     bool open_ = false;
 };

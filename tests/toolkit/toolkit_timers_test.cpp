@@ -2,6 +2,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 
 #include "test_window.h"
 
@@ -99,6 +101,31 @@ private slots:
         QVERIFY(g_ticks.empty());
         toolkit::startTimer(w.window, 20, 50);  // and it starts again afterwards
         QTRY_VERIFY_WITH_TIMEOUT(ticksOf(20) >= 1, kWaitMs);
+    }
+
+    // A tick that fell due while the program was busy (say in the handler of
+    // a click that stops the timers) must not arrive after the stop, nor
+    // after a restart has begun a new period.
+    void aTickAlreadyDueIsDroppedByStopAndRestart() {
+        toolkit::startTimer(w.window, 10, 10);
+        toolkit::startTimer(w.window, 20, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // both due, unread
+        stopTimer(w.window, 10);
+        toolkit::startTimer(w.window, 20, 400);
+        QTest::qWait(250);
+        QVERIFY(g_ticks.empty());
+        QTRY_VERIFY_WITH_TIMEOUT(ticksOf(20) == 1, kWaitMs);
+        QCOMPARE(ticksOf(10), 0);
+    }
+
+    // Periods missed while the program was held up give one tick, not a
+    // burst of make-up ticks.
+    void periodsMissedGiveOneTick() {
+        toolkit::startTimer(w.window, 10, 100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(550));  // five periods
+        QTest::qWait(30);
+        QCOMPARE(ticksOf(10), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(ticksOf(10) == 2, kWaitMs);  // and the cadence goes on
     }
 
     void closingTheWindowEndsRunMainWindowAtOnce() {

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
-#include <QTimer>
 #include <algorithm>
 #include <cerrno>  // program_invocation_name
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "toolkit/qt/internal.h"
 #include "toolkit/qt/keys.h"
 #include "toolkit/qt/qt_access.h"
+#include "toolkit/qt/ticker.h"
 #include "toolkit/qt/widgets.h"
 #include "toolkit/sound.h"
 #include "toolkit/toolkit.h"
@@ -43,7 +43,7 @@ struct Toolkit {
     std::map<ControlId, Control> controls;
     QHash<const QWidget*, ControlId> controlOfWidget;
     std::map<std::pair<ControlId, EventKind>, std::vector<Handler>> handlers;
-    std::map<std::pair<ControlId, int>, QPointer<QTimer>> timers;
+    std::map<std::pair<ControlId, int>, QPointer<Ticker>> timers;
     std::unique_ptr<ClickTracker> clicks;
     QMetaObject::Connection focusWatch;
 };
@@ -361,17 +361,12 @@ void addHandler(std::initializer_list<ControlId> controls, EventKind kind, Handl
 void startTimer(ControlId window, int timerId, int periodMs) {
     Control* c = find(window);
     if (!c) return;
-    QPointer<QTimer>& timer = tk().timers[{window, timerId}];
+    QPointer<Ticker>& timer = tk().timers[{window, timerId}];
     if (!timer) {
-        timer = new QTimer(c->widget);
-        // Precise timers keep to their period: Qt schedules each tick from the
-        // last one's due time, so no drift builds up, and a late tick is not
-        // followed by a burst of make-up ticks.
-        timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, c->widget,
-                         [window, timerId] { raiseEvent(window, EventKind::Timer, {timerId}); });
+        timer = new Ticker([window, timerId] { raiseEvent(window, EventKind::Timer, {timerId}); },
+                           c->widget);
     }
-    timer->start(std::max(periodMs, 1));  // restarts the period of a running one
+    timer->start(periodMs);  // restarts the period of a running one
 }
 
 void stopTimer(ControlId window, int timerId) {
