@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build (and, with "test", the test suite)
-# needs and that are missing, then configures and builds into ./build.
-# Usage: scripts/setup.sh [run|test]
+# Installs the Debian packages that are missing, then configures and builds.
+#   scripts/setup.sh run  [BUILD_DIR]   the program and its sounds only; needs
+#                                       no test packages (GoogleTest is not
+#                                       even looked for)
+#   scripts/setup.sh test [BUILD_DIR]   everything: program, tests, benchmark
+# BUILD_DIR defaults to ./build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=${1:-run}
+build=${2:-build}
 
-packages=(build-essential cmake ninja-build pkgconf qt6-base-dev libsdl2-mixer-dev fonts-liberation)
-if [ "${1:-run}" = test ]; then
-  packages+=(libgtest-dev pulseaudio pulseaudio-utils xvfb x11-utils xdotool imagemagick sox)
-fi
+# libcanberra with its PulseAudio backend and the freedesktop sound theme
+# give the default sound (the desktop's bell) when an alarm file cannot play.
+packages=(build-essential cmake ninja-build pkgconf qt6-base-dev libsdl2-mixer-dev fonts-liberation
+          libcanberra-dev libcanberra-pulse sound-theme-freedesktop)
+case $mode in
+  run) ;;
+  test) packages+=(libgtest-dev pulseaudio pulseaudio-utils xvfb x11-utils xdotool imagemagick sox) ;;
+  *) echo "usage: scripts/setup.sh [run|test] [BUILD_DIR]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,5 +34,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build
+if [ "$mode" = run ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+  cmake --build "$build" --target countdown-timer sounds
+else
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=OFF
+  cmake --build "$build"
+fi
