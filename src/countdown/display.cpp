@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "countdown/state.h"
-#include "countdown/window.h"
 #include "toolkit/toolkit.h"
 
 namespace countdown {

@@ -1,6 +1,7 @@
-// The countdown's state: five counters shared by the handlers, and the fixed
-// numbers they work with. The state machine (Idle, Counting, Ringing) is not
-// held in a variable: it is which of the main window's two timers runs.
+// The countdown's state: five counters and the control identifiers shared by
+// the handlers, and the fixed numbers they work with. The state machine (Idle,
+// Counting, Ringing) is not held in a variable: it is which of the main
+// window's two timers runs.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,21 @@ extern std::int32_t seconds;
 extern std::int32_t timeLeft;
 // Seconds since the alarm, in steps of kRepeatStep.
 extern std::int32_t timeAfterAlarm;
+
+// Control identifiers, set once by startUp (window.h) and kept for the
+// program's lifetime.
+extern toolkit::ControlId MW;
+extern toolkit::ControlId CancelText;
+extern toolkit::ControlId TimeLeftCap;
+extern toolkit::ControlId TimeLeftDisp;
+extern toolkit::ControlId TimeAfterAlarmCap;
+extern toolkit::ControlId TimeAfterAlarmDisp;
+extern toolkit::ControlId HrsBox;
+extern toolkit::ControlId MinsBox;
+extern toolkit::ControlId SecsBox;
+extern toolkit::ControlId HrsLabel;
+extern toolkit::ControlId MinsLabel;
+extern toolkit::ControlId SecsLabel;
 
 // A box value above its limit counts as 0.
 constexpr std::int32_t kMaxHours = 99;

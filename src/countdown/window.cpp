@@ -12,19 +12,6 @@ namespace countdown {
 
 using namespace toolkit;
 
-ControlId MW = 0;
-ControlId CancelText = 0;
-ControlId TimeLeftCap = 0;
-ControlId TimeLeftDisp = 0;
-ControlId TimeAfterAlarmCap = 0;
-ControlId TimeAfterAlarmDisp = 0;
-ControlId HrsBox = 0;
-ControlId MinsBox = 0;
-ControlId SecsBox = 0;
-ControlId HrsLabel = 0;
-ControlId MinsLabel = 0;
-ControlId SecsLabel = 0;
-
 namespace {
 
 constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();

@@ -1,25 +1,12 @@
-// The main window, its controls and the five event handlers.
+// Building the main window and its controls, and the five event handlers.
 #pragma once
 
 #include <cstdint>
 
+#include "countdown/state.h"  // the counters and control identifiers the handlers share
 #include "toolkit/toolkit.h"
 
 namespace countdown {
-
-// Control identifiers, set once by startUp and kept for the program's lifetime.
-extern toolkit::ControlId MW;
-extern toolkit::ControlId CancelText;
-extern toolkit::ControlId TimeLeftCap;
-extern toolkit::ControlId TimeLeftDisp;
-extern toolkit::ControlId TimeAfterAlarmCap;
-extern toolkit::ControlId TimeAfterAlarmDisp;
-extern toolkit::ControlId HrsBox;
-extern toolkit::ControlId MinsBox;
-extern toolkit::ControlId SecsBox;
-extern toolkit::ControlId HrsLabel;
-extern toolkit::ControlId MinsLabel;
-extern toolkit::ControlId SecsLabel;
 
 // Resets the counters, builds the window with its fonts, colours, focus and
 // handlers, then shows it and runs the event loop until it is closed.

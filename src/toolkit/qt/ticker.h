@@ -13,6 +13,16 @@ class QTimer;
 
 namespace toolkit::qt {
 
+// Asks the kernel to give the calling thread short time slices. A thread that
+// wakes with a short slice runs at once instead of waiting for a busy
+// process's slice to end (a few milliseconds), so ticks stay on time when
+// every core is loaded; its share of the CPU does not change. Threads the
+// calling thread starts later get the normal slice (reset on fork). Kernels
+// without custom slices ignore the request; a thread the user gave another
+// policy (real-time, idle) is left alone. Called by the thread that runs the
+// event loop, just before it does.
+void askForShortTimeSlices();
+
 class Ticker : public QObject {
 public:
     Ticker(std::function<void()> onTick, QObject* parent);
@@ -28,10 +38,10 @@ public:
 private:
     void onReadable();
 
-    std::function<void()> onTick_;
-    int fd_ = -1;
-    QSocketNotifier* notifier_ = nullptr;
-    QTimer* fallback_ = nullptr;  // only if no timerfd could be made
+    std::function<void()> m_onTick;
+    int m_fd = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer* m_fallback = nullptr;  // only if no timerfd could be made
 };
 
 }  // namespace toolkit::qt

@@ -385,6 +385,8 @@ void runMainWindow(ControlId window) {
         widget->onClosed = [&loop] { loop.quit(); };
         widget->showNormal();
         widget->activateWindow();
+        // Ticks are handled on this thread: keep it punctual under load.
+        askForShortTimeSlices();
         loop.exec();
         widget->onClosed = nullptr;
     }
