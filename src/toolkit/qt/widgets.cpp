@@ -33,6 +33,10 @@ bool WindowWidget::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+bool WindowWidget::focusNextPrevChild(bool) {
+    return false;
+}
+
 void WindowWidget::fitOverallSize() {
     if (m_fitted || !isVisible()) return;
     const QSize frame = frameGeometry().size() - size();
@@ -109,6 +113,12 @@ EntryBoxWidget::EntryBoxWidget(ControlId id, ControlId window, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+namespace {
+bool isTabKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+}
+}  // namespace
+
 void EntryBoxWidget::keyPressEvent(QKeyEvent* event) {
     const std::vector<int> codes = characterCodes(*event);
     const int mask = modifierMask(event->modifiers());
@@ -117,6 +127,12 @@ void EntryBoxWidget::keyPressEvent(QKeyEvent* event) {
     if (codes == std::vector<int>{kEnterCode} && mask == 0) {
         event->accept();
         moveFocusOnEnter(m_window);
+        return;
+    }
+    if (isTabKey(*event)) {
+        // QLineEdit drops a tab; this box takes it as it takes any character.
+        event->accept();
+        insert(QStringLiteral("\t"));
         return;
     }
     QLineEdit::keyPressEvent(event);
