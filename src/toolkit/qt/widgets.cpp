@@ -63,8 +63,11 @@ void WindowWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    // Not a press: QWidget's default would treat it as one.
+    // The second press of a double click is no press; a double-click event
+    // that is not one is a plain press.
     event->accept();
+    if (event->button() == Qt::LeftButton && !clickTracker().isSecondPress(m_id, *event))
+        mousePressEvent(event);
 }
 
 // ---- label
@@ -96,8 +99,10 @@ void LabelWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void LabelWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    // Not a press: QWidget's default would treat it as one.
+    // As for the window: no press when it is the second of a double click.
     event->accept();
+    if (event->button() == Qt::LeftButton && !clickTracker().isSecondPress(m_id, *event))
+        mousePressEvent(event);
 }
 
 void LabelWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -136,6 +141,21 @@ void EntryBoxWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void EntryBoxWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) clickTracker().leftPressedInBox(m_id, *event);
+    QLineEdit::mousePressEvent(event);
+}
+
+void EntryBoxWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double-click event after a press elsewhere is a press here, which
+    // places the cursor instead of selecting a word.
+    if (event->button() == Qt::LeftButton && !clickTracker().isSecondPress(m_id, *event)) {
+        mousePressEvent(event);
+        return;
+    }
+    QLineEdit::mouseDoubleClickEvent(event);
 }
 
 void EntryBoxWidget::inputMethodEvent(QInputMethodEvent* event) {

@@ -53,7 +53,7 @@ private:
 //    the label and released over it, the press not being the second of a
 //    double click; no time or distance limit;
 //  - then the release route, with (), under the conditions in clicks.h.
-// A double click raises nothing of its own.
+// The second press of a double click (clicks.h) raises nothing of its own.
 class LabelWidget : public QLabel {
 public:
     LabelWidget(ControlId id, QWidget* parent);
@@ -82,6 +82,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     ControlId m_id;
