@@ -124,6 +124,15 @@ TEST(Program, CountsDownRingsRepeatsAndCancels) {
         EXPECT_EQ(back(TimeAfterAlarmDisp), kWhiteColour);
         QTest::qWait(400);  // let two.wav reach the sink
 
+        // Tab in the seconds box is a character like any other there: it
+        // empties the since-alarm display, and the focus stays.
+        click(SecsBox);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), widget(SecsBox));
+        EXPECT_EQ(text(TimeAfterAlarmDisp), "");
+        EXPECT_EQ(text(TimeAfterAlarmCap), "");
+        EXPECT_EQ(back(TimeAfterAlarmDisp), kGrey);
+
         click(CancelText, QPoint(20, 7));
         const std::size_t cancelledAt = recorder.soFar().size();
         for (auto label : {TimeLeftDisp, TimeLeftCap, TimeAfterAlarmDisp, TimeAfterAlarmCap}) {
