@@ -3,8 +3,8 @@
 // there. It completes one only if
 //  - the left button went down on the same control it is released over, and
 //    no other left- or right-button event or wheel event came in between
-//    (pointer moves do not matter; the second press of a double click comes
-//    as a double-click event and so is no press);
+//    (pointer moves do not matter; the second press of a double click, as
+//    judged below, is no press);
 //  - the release comes less than the double-click time after the press, in
 //    seconds with fractions, by the events' own time stamps;
 //  - the pointer moved at most 2 pixels horizontally and at most 2 vertically.
