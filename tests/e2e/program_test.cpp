@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -24,6 +26,7 @@ using namespace std::chrono_literals;
 
 const QColor kGrey(224, 224, 224);
 const QColor kWhiteColour(255, 255, 255);
+const QColor kNavyColour(0, 0, 128);
 constexpr double kChimeHz = 659.26;  // first note of one.wav
 constexpr double kBeepHz = 880.0;    // two.wav
 
@@ -45,16 +48,20 @@ void click(toolkit::ControlId id, QPoint local = {5, 5}) {
 }
 
 // Runs the program with a scenario that starts once its event loop runs and
-// closes the window when it is done, whatever the scenario asserted.
+// closes the window when it is done, whatever the scenario asserted. A fatal
+// assertion ends the scenario early; a scenario that never started fails.
 void runProgram(const std::function<void()>& scenario) {
+    bool started = false;
     QTimer::singleShot(0, [&] {
         struct Closer {
             ~Closer() { widget(MW)->close(); }
         } closer;
-        QVERIFY(QTest::qWaitForWindowActive(widget(MW)));
+        started = true;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(widget(MW)));
         scenario();
     });
     startUp();
+    EXPECT_TRUE(started) << "the program's event loop never ran the scenario";
 }
 
 // Types into the box that has the focus: select all, the text, then a key.
@@ -62,6 +69,22 @@ void typeIntoFocus(const char* value, Qt::Key then = Qt::Key_Return) {
     QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(focused(), value);
     QTest::keyClick(focused(), then);
+}
+
+// A click whose press comes `ms` after the release before it, which QTest
+// would otherwise keep a double-click time apart.
+void clickSoonAfter(QPoint where, int ms) {
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mouseClick(window(), Qt::LeftButton, {}, where, ms);
+}
+
+bool containsColour(const QImage& image, QColor colour) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == colour) return true;
+        }
+    }
+    return false;
 }
 
 // Clicks are counted by a second handler chained on the same controls.
@@ -81,21 +104,34 @@ TEST(Program, CountsDownRingsRepeatsAndCancels) {
         typeIntoFocus("2");
         const auto entered = soundtest::Clock::now();
         EXPECT_EQ(focused(), widget(HrsBox));
+        // A plain Enter moves on and leaves each box's text as typed.
+        EXPECT_EQ(text(HrsBox), "0");
+        EXPECT_EQ(text(MinsBox), "0");
+        EXPECT_EQ(text(SecsBox), "2");
 
-        QVERIFY(QTest::qWaitFor([] { return text(TimeLeftDisp) == "00:00:01"; }, 1500));
+        ASSERT_TRUE(QTest::qWaitFor([] { return text(TimeLeftDisp) == "00:00:01"; }, 1500));
         EXPECT_EQ(text(TimeLeftCap), "Time Left");
         EXPECT_EQ(back(TimeLeftDisp), kWhiteColour);
-        QVERIFY(QTest::qWaitFor([] { return text(TimeLeftDisp) == "00:00:00"; }, 1500));
+        ASSERT_TRUE(QTest::qWaitFor([] { return text(TimeLeftDisp) == "00:00:00"; }, 1500));
         const auto alarm = soundtest::Clock::now();
         EXPECT_GT(alarm - entered, 1800ms);
         EXPECT_EQ(text(TimeAfterAlarmDisp), "");
 
-        QVERIFY(QTest::qWaitFor([] { return text(TimeAfterAlarmDisp) == "00:00:05"; }, 5500));
+        ASSERT_TRUE(QTest::qWaitFor([] { return text(TimeAfterAlarmDisp) == "00:00:05"; }, 5500));
         const auto repeat = soundtest::Clock::now();
         EXPECT_GT(repeat - alarm, 4800ms);
         EXPECT_EQ(text(TimeAfterAlarmCap), "Time After Alarm");
         EXPECT_EQ(back(TimeAfterAlarmDisp), kWhiteColour);
         QTest::qWait(400);  // let two.wav reach the sink
+
+        // Tab in the seconds box is a character like any other there: it
+        // empties the since-alarm display, and the focus stays.
+        click(SecsBox);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), widget(SecsBox));
+        EXPECT_EQ(text(TimeAfterAlarmDisp), "");
+        EXPECT_EQ(text(TimeAfterAlarmCap), "");
+        EXPECT_EQ(back(TimeAfterAlarmDisp), kGrey);
 
         click(CancelText, QPoint(20, 7));
         const std::size_t cancelledAt = recorder.soFar().size();
@@ -156,8 +192,75 @@ TEST(Program, OnlyTheCancelTextAndTheFreeAreaCancel) {
         // Far enough from the click before that its press is not a double click.
         QTest::qWait(QApplication::doubleClickInterval() + 100);
         g_clicks = 0;
+        dirty();
         QTest::mouseDClick(window(), Qt::LeftButton, {}, QPoint(150, 260));
+        EXPECT_TRUE(cancelled());
         EXPECT_EQ(g_clicks, 1) << "a double click cancels once";
+
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        g_clicks = 0;
+        dirty();
+        QTest::mouseDClick(window(), Qt::LeftButton, {}, at(CancelText, QPoint(20, 7)));
+        EXPECT_TRUE(cancelled());
+        EXPECT_EQ(g_clicks, 2) << "a double click on the text is worth one click";
+    });
+}
+
+// The user clicks into the minutes box while counting down and, a moment
+// later, on the free area just right of that click: the second click cancels.
+TEST(Program, CancelDuringACountdown) {
+    runProgram([] {
+        typeIntoFocus("0");
+        typeIntoFocus("0");
+        typeIntoFocus("5");
+        ASSERT_TRUE(QTest::qWaitFor([] { return text(TimeLeftDisp) == "00:00:04"; }, 1500));
+
+        const QPoint inBox = at(MinsBox, QPoint(37, 12));  // the box is 40 wide
+        click(MinsBox, QPoint(37, 12));
+        EXPECT_EQ(focused(), widget(MinsBox));
+        EXPECT_EQ(text(TimeLeftCap), "Time Left") << "a click in a box cancelled";
+        QTest::qWait(200);
+        clickSoonAfter(inBox + QPoint(4, 0), 200);
+
+        EXPECT_EQ(focused(), widget(HrsBox));
+        for (auto label : {TimeLeftDisp, TimeLeftCap, TimeAfterAlarmDisp, TimeAfterAlarmCap}) {
+            EXPECT_EQ(text(label), "");
+        }
+        EXPECT_EQ(back(TimeLeftDisp), kGrey);
+        for (auto box : {HrsBox, MinsBox, SecsBox}) EXPECT_EQ(text(box), "00");
+
+        // No tick follows.
+        QTest::qWait(2500);
+        EXPECT_EQ(text(TimeLeftDisp), "");
+        EXPECT_EQ(text(TimeLeftCap), "");
+        EXPECT_EQ(back(TimeLeftDisp), kGrey);
+    });
+}
+
+TEST(Program, BoxesAreNavyOnWhiteAndTextsHaveTheirFonts) {
+    runProgram([] {
+        for (auto box : {HrsBox, MinsBox, SecsBox}) {
+            EXPECT_EQ(widget(box)->palette().color(QPalette::Text), kNavyColour);
+            EXPECT_EQ(widget(box)->palette().color(QPalette::Base), kWhiteColour);
+            EXPECT_TRUE(containsColour(widget(box)->grab().toImage(), kNavyColour))
+                << "box " << box << " draws no navy text";
+        }
+        struct Expected {
+            toolkit::ControlId control;
+            int points;
+            bool bold;
+        };
+        for (Expected e : {Expected{HrsBox, 12, true}, {MinsBox, 12, true}, {SecsBox, 12, true},
+                           {TimeLeftDisp, 12, true}, {TimeAfterAlarmDisp, 12, true},
+                           {HrsLabel, 10, true}, {MinsLabel, 10, true}, {SecsLabel, 10, true},
+                           {CancelText, 10, true}, {TimeLeftCap, 10, false},
+                           {TimeAfterAlarmCap, 10, false}}) {
+            const QFont font = widget(e.control)->font();
+            const QFontInfo used(font);
+            EXPECT_EQ(font.family(), "Arial") << "control " << e.control;
+            EXPECT_EQ(used.pointSize(), e.points) << "control " << e.control;
+            EXPECT_EQ(used.bold(), e.bold) << "control " << e.control;
+        }
     });
 }
 

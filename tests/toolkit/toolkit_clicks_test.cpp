@@ -1,5 +1,6 @@
 // Clicks: a label's two routes, and the conditions under which a release on a
 // window's free area or on a label raises Click.
+#include <QLineEdit>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -26,6 +27,14 @@ void sendButton(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPoi
     QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, held, Qt::NoModifier);
     event.setTimestamp(QTest::lastMouseTimestamp);
     QApplication::sendEvent(widget, &event);
+}
+
+// A left click whose press comes `ms` after the release before it, which
+// QTest would otherwise keep a double-click time apart.
+void clickSoonAfter(QWindow* window, QPoint at, int ms) {
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mousePress(window, Qt::LeftButton, {}, at, ms);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
 }
 
 }  // namespace
@@ -147,6 +156,61 @@ private slots:
         QCOMPARE(clicks(), Clicks({{w.cancel, {0}}, {w.cancel, {}}}));
     }
 
+    // Qt judges a double click per top-level window; here it is judged per
+    // control, so a quick press near a press on another control is a press.
+    void pressSoonAfterAPressOnAnotherControl_data() {
+        QTest::addColumn<QList<QPoint>>("presses");  // each 150 ms after the click before
+        QTest::addColumn<int>("lastOn");             // 0 box2, 1 free area, 2 cancel label
+        QTest::addColumn<int>("focus");              // 1 box1, 2 box2
+
+        // The first box spans x 75 to 114 at y 40 to 64, the second y 75 to 99;
+        // the caption x 65 to 132 at y 150 to 169; the cancel text starts at x 45, y 10.
+        const QPoint free = TestWindow::freePoint();
+        QTest::newRow("box, then free area") << QList<QPoint>{{112, 52}, {116, 52}} << 1 << 1;
+        QTest::newRow("free area, then box") << QList<QPoint>{{116, 87}, {112, 87}} << 0 << 2;
+        QTest::newRow("label, then free area") << QList<QPoint>{{130, 160}, {134, 160}} << 1 << 1;
+        QTest::newRow("free area, then label") << QList<QPoint>{{41, 17}, {45, 17}} << 2 << 1;
+        // The press in the box is the one before, not the free-area press.
+        QTest::newRow("free area, box, free area")
+            << QList<QPoint>{free, {112, 52}, {116, 52}} << 1 << 1;
+    }
+
+    void pressSoonAfterAPressOnAnotherControl() {
+        QFETCH(QList<QPoint>, presses);
+        QFETCH(int, lastOn);
+        QFETCH(int, focus);
+        QTest::mouseClick(w.handle(), Qt::LeftButton, {}, presses.front());
+        for (qsizetype i = 1; i + 1 < presses.size(); ++i) clickSoonAfter(w.handle(), presses[i], 150);
+        const std::size_t before = clicks().size();
+
+        clickSoonAfter(w.handle(), presses.back(), 150);
+
+        const Clicks all = clicks();
+        const Clicks after(all.begin() + long(before), all.end());
+        const Clicks expected = lastOn == 0   ? Clicks()
+                                : lastOn == 1 ? Clicks({{w.window, {}}})
+                                              : Clicks({{w.cancel, {0}}, {w.cancel, {}}});
+        QCOMPARE(after, expected);
+        QCOMPARE(w.focused(), focus == 1 ? w.box1 : w.box2);
+        // A press in the box places the cursor; it selects no word.
+        QCOMPARE(static_cast<QLineEdit*>(w.widget(w.box2))->selectedText(), QString());
+    }
+
+    // A double click reported by Qt on the same control, but later after the
+    // press than the double-click time read at start-up, is a press.
+    void doubleClickEventAfterTheDoubleClickTimeIsAPress() {
+        QWidget* window = w.widget(w.window);
+        const QPoint at = TestWindow::freePoint();
+        const int interval = QApplication::doubleClickInterval();
+        QTest::lastMouseTimestamp += interval;
+        sendButton(window, QEvent::MouseButtonPress, Qt::LeftButton, at, Qt::LeftButton);
+        sendButton(window, QEvent::MouseButtonRelease, Qt::LeftButton, at, {});
+        QTest::lastMouseTimestamp += interval;
+        sendButton(window, QEvent::MouseButtonDblClick, Qt::LeftButton, at, Qt::LeftButton);
+        sendButton(window, QEvent::MouseButtonRelease, Qt::LeftButton, at, {});
+        QCOMPARE(clicks(), Clicks({{w.window, {}}, {w.window, {}}}));
+    }
+
     void labelsOwnNotificationHasNoTimeOrDistanceLimit() {
         const QPoint at = w.centreOf(w.cancel);
         QTest::mousePress(w.handle(), Qt::LeftButton, {}, at);
@@ -159,6 +223,8 @@ private slots:
         QTest::mouseDClick(w.handle(), Qt::LeftButton, {}, w.centreOf(w.box1));
         QCOMPARE(clicks(), Clicks());
         QCOMPARE(QApplication::focusWidget(), w.widget(w.box1));
+        // The box keeps its own double click: it selects the word.
+        QCOMPARE(static_cast<QLineEdit*>(w.widget(w.box1))->selectedText(), QString("00"));
     }
 
     void rightClickRaisesNothing() {

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 #include "test_window.h"
 
@@ -54,6 +55,9 @@ private slots:
         setFocus(w.box1);
         w.show();
         QCOMPARE(w.focused(), w.box1);
+        std::vector<std::unique_ptr<QSignalSpy>> returns;
+        for (ControlId b : {w.box1, w.box2, w.box3})
+            returns.push_back(std::make_unique<QSignalSpy>(box(b), &QLineEdit::returnPressed));
 
         type(w.handle(), Qt::Key_Return, "\r");
         QCOMPARE(w.focused(), w.box2);
@@ -63,6 +67,7 @@ private slots:
         QCOMPARE(w.focused(), w.box1);
 
         // Each box saw its Enter; none received it.
+        for (const auto& spy : returns) QCOMPARE(spy->count(), 0);
         const Params enter{13, 0, 0};
         QCOMPARE(keyPressesOn(w.box1), std::vector<Params>({enter}));
         QCOMPARE(keyPressesOn(w.box2), std::vector<Params>({enter}));
@@ -138,6 +143,11 @@ private slots:
                                       << std::vector<Params>{{53, 0, 0}};
         QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b" << 0
                                    << std::vector<Params>{{8, 0, 0}};
+        QTest::newRow("tab") << int(Qt::Key_Tab) << "\t" << 0 << std::vector<Params>{{9, 0, 0}};
+        QTest::newRow("shift+tab") << int(Qt::Key_Backtab) << "" << shift
+                                   << std::vector<Params>{{9, 1, 0}};
+        QTest::newRow("ctrl+tab") << int(Qt::Key_Tab) << "\t" << ctrl
+                                  << std::vector<Params>{{9, 2, 0}};
         QTest::newRow("escape") << int(Qt::Key_Escape) << "\x1b" << 0
                                 << std::vector<Params>{{27, 0, 0}};
         QTest::newRow("latin-1") << int(Qt::Key_Eacute) << QString::fromUtf8("é") << 0
@@ -192,14 +202,28 @@ private slots:
         QCOMPARE(box(w.box1)->text(), QString("0"));
     }
 
-    void tabMovesTheFocusAndRaisesNothing() {
+    // Tab and Shift+Tab are characters: every box takes them, and neither the
+    // box nor the window moves the focus on them.
+    void tabIsACharacterInEveryBox() {
         setFocus(w.box1);
         w.show();
-        type(w.handle(), Qt::Key_Tab, "\t");
-        QCOMPARE(w.focused(), w.box2);
-        type(w.handle(), Qt::Key_Backtab, "", Qt::ShiftModifier);
+        for (ControlId b : {w.box1, w.box2, w.box3}) {
+            g_recorded.clear();
+            setFocus(b);
+            type(w.handle(), Qt::Key_Tab, "\t");
+            QCOMPARE(w.focused(), b);
+            type(w.handle(), Qt::Key_Backtab, "", Qt::ShiftModifier);
+            QCOMPARE(w.focused(), b);
+
+            QCOMPARE(keyPressesOn(b), std::vector<Params>({{9, 0, 0}, {9, 1, 0}}));
+            std::vector<std::string> seen;
+            for (const Recorded& r : g_recorded) seen.push_back(r.textAtCall);
+            QCOMPARE(seen, std::vector<std::string>({"00", "00\t"}));  // handler first, then the box
+            QCOMPARE(box(b)->text(), QString("00\t\t"));
+        }
+        // The box that took the Tab is still the one Enter counts from.
+        type(w.handle(), Qt::Key_Return, "\r");
         QCOMPARE(w.focused(), w.box1);
-        QVERIFY(g_recorded.empty());
     }
 
     void handlersChainInOrderAndOnce() {

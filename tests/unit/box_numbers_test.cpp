@@ -25,12 +25,34 @@ struct Row {
 
 std::string ones(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
+// Expected values worked out step by step as written, each step rounded:
+// a fraction's digits added one term at a time over a running divisor ...
+double summedFraction(const std::string& digits) {
+    double value = 0.0;
+    double divisor = 10.0;
+    for (char digit : digits) {
+        value += (digit - '0') / divisor;
+        divisor *= 10.0;
+    }
+    return value;
+}
+
+// ... and an exponent above 308 applied as 1e308, then one ten per unit.
+double scaledAbove308(double value, int exponent) {
+    value *= 1e308;
+    for (int i = 308; i < exponent; ++i) value *= 10.0;
+    return value;
+}
+
 TEST(BoxNumber, ReadsEachWrittenForm) {
     const Row rows[] = {
         {"", 0},
         {" \t\n\r ", 0},
         {" 12", 12},
         {"\t12", 12},
+        {"\n12", 12},
+        {"\r12", 12},
+        {"\r\n \t-12", -12},
         {"\f12", 0},
         {"\v12", 0},
         {"\xA0" "12", 0},
@@ -53,6 +75,11 @@ TEST(BoxNumber, ReadsEachWrittenForm) {
         {"#1E5", 485},
         {"#1.5", 1},
         {"#", 0},
+        // Beyond 64 bits, gathered in doubles: 16^16 exactly, not a wrapped 0,
+        // and seventeen F digits rounding up to 2^68.
+        {"#1" + ones('0', 16), std::ldexp(1.0, 64)},
+        {"#" + ones('F', 17), std::ldexp(1.0, 68)},
+        {"-#1" + ones('0', 20), -std::ldexp(1.0, 80)},
         {"1.5", 1.5},
         {".5", 0.5},
         {"5.", 5},
@@ -71,6 +98,12 @@ TEST(BoxNumber, ReadsEachWrittenForm) {
         {"1 e2", 1},
         {"1e2.5", 100},
         {"99999999999", 99999999999.0},
+        // Fractions past 22 digits, where the running divisor is no longer
+        // the platform's power of ten.
+        {"0." + ones('0', 22) + "1", summedFraction(ones('0', 22) + "1")},
+        {"0." + ones('0', 39) + "1", summedFraction(ones('0', 39) + "1")},
+        // A value below 1 scaled past 1e308 in steps comes back into range.
+        {"0." + ones('0', 300) + "1e600", scaledAbove308(summedFraction(ones('0', 300) + "1"), 600)},
         {"1e309", kInf},
         {"-1e309", -kInf},
         {"1e-400", 0},
@@ -85,6 +118,9 @@ TEST(BoxNumber, ReadsEachWrittenForm) {
         {"'\\''", 39},
         {"'\\\"'", 34},
         {"'\\\\'", 92},
+        {"'\xE9'", 233},  // bytes above 127 read unsigned
+        {"'\xFF'", 255},
+        {"'\x80'", 128},
         {"'\\'", 0},
         {"'\\q'", 0},
         {"''", 0},

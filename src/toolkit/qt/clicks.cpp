@@ -14,16 +14,30 @@ ClickTracker::ClickTracker(double doubleClickSeconds) : m_doubleClickSeconds(dou
 
 void ClickTracker::leftPressed(ControlId on, const QMouseEvent& event) {
     m_press = Press{on, event.timestamp(), event.globalPosition().toPoint()};
+    m_lastPress = m_press;
+}
+
+void ClickTracker::leftPressedInBox(ControlId on, const QMouseEvent& event) {
+    m_lastPress = Press{on, event.timestamp(), event.globalPosition().toPoint()};
+}
+
+bool ClickTracker::isSecondPress(ControlId on, const QMouseEvent& event) {
+    const std::optional<Press> before = std::exchange(m_lastPress, std::nullopt);
+    return before && before->on == on && withinDoubleClickTime(before->timestamp, event.timestamp());
+}
+
+bool ClickTracker::withinDoubleClickTime(quint64 from, quint64 to) const {
+    // The window system's clock is 32 bits of milliseconds; the difference
+    // taken in 32 bits stays right when it wraps in between.
+    const quint32 elapsedMs = quint32(to) - quint32(from);
+    return elapsedMs / 1000.0 < m_doubleClickSeconds;
 }
 
 bool ClickTracker::leftReleased(ControlId over, const QMouseEvent& event) {
     const std::optional<Press> press = std::exchange(m_press, std::nullopt);
     if (!press || press->on != over) return false;
 
-    // The window system's clock is 32 bits of milliseconds; the difference
-    // taken in 32 bits stays right when it wraps between press and release.
-    const quint32 elapsedMs = quint32(event.timestamp()) - quint32(press->timestamp);
-    if (elapsedMs / 1000.0 >= m_doubleClickSeconds) return false;
+    if (!withinDoubleClickTime(press->timestamp, event.timestamp())) return false;
 
     const QPoint moved = event.globalPosition().toPoint() - press->globalPos;
     return std::abs(moved.x()) <= kMaxMovePixels && std::abs(moved.y()) <= kMaxMovePixels;

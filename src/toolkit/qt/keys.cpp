@@ -31,7 +31,8 @@ std::vector<int> characterCodes(const QKeyEvent& event) {
     case Qt::Key_Backspace:
         return {kBackspaceCode};
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
+    case Qt::Key_Backtab:  // Shift+Tab, which some platforms report with no text
+        return {kTabCode};
     case Qt::Key_Delete:  // X11 reports it with the text DEL (127), but it is an editing key
         return {};
     default:

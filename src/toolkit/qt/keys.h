@@ -18,7 +18,8 @@ std::string toLatin1(const QString& text);
 
 // The codes of the characters a key press gives, in order; empty for a key
 // that gives no character (arrows, Delete, Home, End, function keys, the
-// modifier keys themselves) and for Tab, which moves the focus instead.
+// modifier keys themselves). Tab and Shift+Tab give the tab character (9):
+// in an entry box they are characters like any other and move no focus.
 std::vector<int> characterCodes(const QKeyEvent& event);
 
 // Codes of the characters of a text, as from characterCodes.
@@ -29,5 +30,6 @@ int modifierMask(Qt::KeyboardModifiers modifiers);
 
 constexpr int kEnterCode = 13;
 constexpr int kBackspaceCode = 8;
+constexpr int kTabCode = 9;
 
 }  // namespace toolkit::qt

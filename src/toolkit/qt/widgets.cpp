@@ -33,6 +33,10 @@ bool WindowWidget::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+bool WindowWidget::focusNextPrevChild(bool) {
+    return false;
+}
+
 void WindowWidget::fitOverallSize() {
     if (m_fitted || !isVisible()) return;
     const QSize frame = frameGeometry().size() - size();
@@ -59,8 +63,11 @@ void WindowWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    // Not a press: QWidget's default would treat it as one.
+    // The second press of a double click is no press; a double-click event
+    // that is not one is a plain press.
     event->accept();
+    if (event->button() == Qt::LeftButton && !clickTracker().isSecondPress(m_id, *event))
+        mousePressEvent(event);
 }
 
 // ---- label
@@ -92,8 +99,10 @@ void LabelWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void LabelWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    // Not a press: QWidget's default would treat it as one.
+    // As for the window: no press when it is the second of a double click.
     event->accept();
+    if (event->button() == Qt::LeftButton && !clickTracker().isSecondPress(m_id, *event))
+        mousePressEvent(event);
 }
 
 void LabelWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -109,6 +118,12 @@ EntryBoxWidget::EntryBoxWidget(ControlId id, ControlId window, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+namespace {
+bool isTabKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+}
+}  // namespace
+
 void EntryBoxWidget::keyPressEvent(QKeyEvent* event) {
     const std::vector<int> codes = characterCodes(*event);
     const int mask = modifierMask(event->modifiers());
@@ -119,7 +134,28 @@ void EntryBoxWidget::keyPressEvent(QKeyEvent* event) {
         moveFocusOnEnter(m_window);
         return;
     }
+    if (isTabKey(*event)) {
+        // QLineEdit drops a tab; this box takes it as it takes any character.
+        event->accept();
+        insert(QStringLiteral("\t"));
+        return;
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+void EntryBoxWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) clickTracker().leftPressedInBox(m_id, *event);
+    QLineEdit::mousePressEvent(event);
+}
+
+void EntryBoxWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double-click event after a press elsewhere is a press here, which
+    // places the cursor instead of selecting a word.
+    if (event->button() == Qt::LeftButton && !clickTracker().isSecondPress(m_id, *event)) {
+        mousePressEvent(event);
+        return;
+    }
+    QLineEdit::mouseDoubleClickEvent(event);
 }
 
 void EntryBoxWidget::inputMethodEvent(QInputMethodEvent* event) {

@@ -28,6 +28,11 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Tab is a character, not a focus move: the focus moves only by clicks,
+    // setFocus and the Enter rule. Qt asks the window for the focus chain's
+    // next step on a Tab in any of its controls; refused, the Tab goes on to
+    // the control's keyPressEvent as a key.
+    bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -48,7 +53,7 @@ private:
 //    the label and released over it, the press not being the second of a
 //    double click; no time or distance limit;
 //  - then the release route, with (), under the conditions in clicks.h.
-// A double click raises nothing of its own.
+// The second press of a double click (clicks.h) raises nothing of its own.
 class LabelWidget : public QLabel {
 public:
     LabelWidget(ControlId id, QWidget* parent);
@@ -67,7 +72,9 @@ private:
 // A single-line entry box with a sunken frame, no length limit and a tab stop.
 // Every character it receives from the keyboard raises KeyPress (code,
 // modifier mask, 0) before the box gets it; then an Enter with no modifier is
-// kept from the box and moves the focus on instead (moveFocusOnEnter).
+// kept from the box and moves the focus on instead (moveFocusOnEnter). Tab and
+// Shift+Tab are characters like any other: the box takes a tab into its text
+// and the focus stays.
 class EntryBoxWidget : public QLineEdit {
 public:
     EntryBoxWidget(ControlId id, ControlId window, QWidget* parent);
@@ -75,6 +82,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     ControlId m_id;
