@@ -77,9 +77,9 @@ TEST(BoxNumber, ReadsEachWrittenForm) {
         {"#", 0},
         // Beyond 64 bits, gathered in doubles: 16^16 exactly, not a wrapped 0,
         // and seventeen F digits rounding up to 2^68.
-        {"#1" + ones('0', 16), std::ldexp(1.0, 64)},
-        {"#" + ones('F', 17), std::ldexp(1.0, 68)},
-        {"-#1" + ones('0', 20), -std::ldexp(1.0, 80)},
+        {std::string("#1").append(16, '0'), std::ldexp(1.0, 64)},
+        {"#FFFFFFFFFFFFFFFFF", std::ldexp(1.0, 68)},
+        {std::string("-#1").append(20, '0'), -std::ldexp(1.0, 80)},
         {"1.5", 1.5},
         {".5", 0.5},
         {"5.", 5},
@@ -100,14 +100,15 @@ TEST(BoxNumber, ReadsEachWrittenForm) {
         {"99999999999", 99999999999.0},
         // Fractions past 22 digits, where the running divisor is no longer
         // the platform's power of ten.
-        {"0." + ones('0', 22) + "1", summedFraction(ones('0', 22) + "1")},
-        {"0." + ones('0', 39) + "1", summedFraction(ones('0', 39) + "1")},
+        {std::string("0.").append(22, '0').append("1"), summedFraction(ones('0', 22) + "1")},
+        {std::string("0.").append(39, '0').append("1"), summedFraction(ones('0', 39) + "1")},
         // A value below 1 scaled past 1e308 in steps comes back into range.
-        {"0." + ones('0', 300) + "1e600", scaledAbove308(summedFraction(ones('0', 300) + "1"), 600)},
+        {std::string("0.").append(300, '0').append("1e600"),
+         scaledAbove308(summedFraction(ones('0', 300) + "1"), 600)},
         {"1e309", kInf},
         {"-1e309", -kInf},
         {"1e-400", 0},
-        {"1" + ones('0', 309), kInf},
+        {std::string("1").append(ones('0', 309), kInf},
         {"'A'", 65},
         {"'5'", 53},
         {"' '", 32},
