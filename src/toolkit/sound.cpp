@@ -75,7 +75,9 @@ constexpr std::uint64_t kWholeDecodeSeconds = 20;
 // The device's format: the program's own sounds need no resampling.
 constexpr int kDeviceRate = 44100;
 constexpr int kDeviceChannels = 2;
-constexpr int kDeviceBufferFrames = 1024;
+// 512 frames, 11.6 ms: a short start, and closing the device waits only
+// two buffers (about 25 ms) for them to drain.
+constexpr int kDeviceBufferFrames = 512;
 
 std::atomic<DefaultSound> g_ring{nullptr};
 std::atomic<unsigned> g_defaultSounds{0};
@@ -475,9 +477,10 @@ void workerMain(Shared* s) {
     s->finished.notify_all();
 }
 
-// Ends the worker at exit if the program has not.
+// Ends the worker at exit if the program has not, without waiting again for
+// one the program's own shutdown() has already left behind.
 struct ShutdownAtExit {
-    ~ShutdownAtExit() { shutdown(); }
+    ~ShutdownAtExit() { shutdown(std::chrono::milliseconds(0)); }
 } g_shutdownAtExit;
 
 }  // namespace

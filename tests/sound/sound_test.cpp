@@ -354,20 +354,19 @@ TEST_F(Sound, FilesThatAreNoPlayableWavGiveTheDefaultSoundAndLoadNoDecoder) {
     const int defaultsBefore = defaults();
     SinkRecorder recorder;
 
-    int expected = defaultsBefore;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string name = std::string(c.name) + ".wav";
         writeBytes(name, c.bytes);
+        const int before = defaults();
         EXPECT_TRUE(sound::play(name));
-        ++expected;
-        EXPECT_TRUE(waitUntil([&] { return defaults() >= expected; }, 5000ms));
-        EXPECT_EQ(defaults(), expected);
+        EXPECT_TRUE(waitUntil([&] { return defaults() > before; }, 5000ms)) << "no default sound";
     }
     ASSERT_TRUE(waitUntil([] { return !sound::deviceOpen(); }, 5000ms));
     recorder.stop();
 
-    EXPECT_EQ(g_rings, expected - defaultsBefore);
+    EXPECT_EQ(defaults() - defaultsBefore, static_cast<int>(std::size(cases)));
+    EXPECT_EQ(g_rings, static_cast<int>(std::size(cases)));
     EXPECT_LT(soundtest::peak(recorder.samples()), 100) << "something of a bad file was played";
     EXPECT_EQ(threadCount(), threadsBefore) << "threads left behind (a decoder's?)";
 }
