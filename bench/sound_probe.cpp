@@ -65,41 +65,41 @@ public:
         const std::string device = "--device=" + monitor;
         const char* args[] = {"parec", device.c_str(), "--format=s16le", "--rate=44100",
                               "--channels=1", "--latency-msec=5", "--raw", nullptr};
-        if (posix_spawnp(&pid_, "parec", &actions, nullptr, const_cast<char**>(args), environ) != 0) {
+        if (posix_spawnp(&m_pid, "parec", &actions, nullptr, const_cast<char**>(args), environ) != 0) {
             std::fprintf(stderr, "sound_probe: cannot start parec\n");
             std::exit(1);
         }
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
-        fd_ = fds[0];
-        reader_ = std::thread([this] { readAll(); });
+        m_fd = fds[0];
+        m_reader = std::thread([this] { readAll(); });
     }
 
     ~Recorder() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        reader_.join();
-        close(fd_);
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_reader.join();
+        close(m_fd);
     }
 
     std::size_t size() {
-        std::lock_guard lock(mutex_);
-        return samples_.size();
+        std::lock_guard lock(m_mutex);
+        return m_samples.size();
     }
 
     // The first loud sample at or after index from, or -1.
     long firstLoud(std::size_t from) {
-        std::lock_guard lock(mutex_);
-        for (std::size_t i = from; i < samples_.size(); ++i)
-            if (std::abs(samples_[i]) > kThreshold) return static_cast<long>(i);
+        std::lock_guard lock(m_mutex);
+        for (std::size_t i = from; i < m_samples.size(); ++i)
+            if (std::abs(m_samples[i]) > kThreshold) return static_cast<long>(i);
         return -1;
     }
 
     // When sample i was made, on CLOCK_MONOTONIC in milliseconds.
     double timeOf(std::size_t i) {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         double zero = 1e300;
-        for (const auto& [count, arrival] : reads_) zero = std::min(zero, arrival - count * 1e3 / kRate);
+        for (const auto& [count, arrival] : m_reads) zero = std::min(zero, arrival - count * 1e3 / kRate);
         return zero + i * 1e3 / kRate;
     }
 
@@ -108,25 +108,25 @@ private:
         std::vector<unsigned char> pending;
         unsigned char buffer[4096];
         for (;;) {
-            const ssize_t n = read(fd_, buffer, sizeof buffer);
+            const ssize_t n = read(m_fd, buffer, sizeof buffer);
             if (n <= 0) return;
             const double arrival = nowMs();
             pending.insert(pending.end(), buffer, buffer + n);
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(m_mutex);
             std::size_t i = 0;
             for (; i + 1 < pending.size(); i += 2)
-                samples_.push_back(static_cast<std::int16_t>(pending[i] | (pending[i + 1] << 8)));
+                m_samples.push_back(static_cast<std::int16_t>(pending[i] | (pending[i + 1] << 8)));
             pending.erase(pending.begin(), pending.begin() + i);
-            reads_.emplace_back(samples_.size(), arrival);
+            m_reads.emplace_back(m_samples.size(), arrival);
         }
     }
 
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    std::thread reader_;
-    std::mutex mutex_;
-    std::vector<std::int16_t> samples_;
-    std::vector<std::pair<std::size_t, double>> reads_;
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    std::thread m_reader;
+    std::mutex m_mutex;
+    std::vector<std::int16_t> m_samples;
+    std::vector<std::pair<std::size_t, double>> m_reads;
 };
 
 int latency(const std::string& file, int count, const std::string& monitor) {

@@ -28,23 +28,23 @@ SinkRecorder::SinkRecorder() {
     std::string rate = "--rate=" + std::to_string(kRecordRate);
     const char* argv[] = {"parec", device.c_str(), "--format=s16le", rate.c_str(),
                           "--channels=1", "--latency-msec=10", "--raw", nullptr};
-    int error = posix_spawnp(&pid_, "parec", &actions, nullptr, const_cast<char**>(argv), environ);
+    int error = posix_spawnp(&m_pid, "parec", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (error != 0) {
         close(fds[0]);
         throw std::runtime_error("cannot start parec");
     }
-    fd_ = fds[0];
-    reader_ = std::thread([this] { readAll(); });
+    m_fd = fds[0];
+    m_reader = std::thread([this] { readAll(); });
 
     // The monitor delivers silence while nothing plays, so samples flow as
     // soon as the recording stream runs.
     auto deadline = Clock::now() + std::chrono::seconds(5);
     while (Clock::now() < deadline) {
         {
-            std::lock_guard lock(mutex_);
-            if (samples_.size() >= kRecordRate / 20) return;
+            std::lock_guard lock(m_mutex);
+            if (m_samples.size() >= kRecordRate / 20) return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -55,15 +55,15 @@ SinkRecorder::SinkRecorder() {
 SinkRecorder::~SinkRecorder() { stop(); }
 
 void SinkRecorder::stop() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
     }
-    if (reader_.joinable()) reader_.join();
-    if (fd_ >= 0) {
-        close(fd_);
-        fd_ = -1;
+    if (m_reader.joinable()) m_reader.join();
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
     }
 }
 
@@ -72,33 +72,33 @@ void SinkRecorder::readAll() {
     bool haveOdd = false;
     unsigned char odd = 0;
     for (;;) {
-        ssize_t n = read(fd_, buffer, sizeof buffer);
+        ssize_t n = read(m_fd, buffer, sizeof buffer);
         if (n <= 0) return;
         Clock::time_point now = Clock::now();
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         for (ssize_t i = 0; i < n; ++i) {
             if (!haveOdd) {
                 odd = buffer[i];
                 haveOdd = true;
             } else {
-                samples_.push_back(static_cast<std::int16_t>(odd | (buffer[i] << 8)));
+                m_samples.push_back(static_cast<std::int16_t>(odd | (buffer[i] << 8)));
                 haveOdd = false;
             }
         }
-        reads_.emplace_back(samples_.size(), now);
+        m_reads.emplace_back(m_samples.size(), now);
     }
 }
 
 std::vector<std::int16_t> SinkRecorder::soFar() const {
-    std::lock_guard lock(mutex_);
-    return samples_;
+    std::lock_guard lock(m_mutex);
+    return m_samples;
 }
 
 Clock::time_point SinkRecorder::arrival(std::size_t i) const {
-    std::lock_guard lock(mutex_);
-    for (const auto& [count, when] : reads_)
+    std::lock_guard lock(m_mutex);
+    for (const auto& [count, when] : m_reads)
         if (count > i) return when;
-    return reads_.empty() ? Clock::now() : reads_.back().second;
+    return m_reads.empty() ? Clock::now() : m_reads.back().second;
 }
 
 std::vector<bool> toneWindows(const std::vector<std::int16_t>& samples, double frequency) {

@@ -29,20 +29,20 @@ public:
     std::vector<std::int16_t> soFar() const;
     // Ends the recording; afterwards samples() and arrival() read it.
     void stop();
-    const std::vector<std::int16_t>& samples() const { return samples_; }
+    const std::vector<std::int16_t>& samples() const { return m_samples; }
     // When sample i came out of parec (to within one read).
     Clock::time_point arrival(std::size_t i) const;
 
 private:
     void readAll();
 
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    std::thread reader_;
-    mutable std::mutex mutex_;
-    std::vector<std::int16_t> samples_;
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    std::thread m_reader;
+    mutable std::mutex m_mutex;
+    std::vector<std::int16_t> m_samples;
     // After each read: how many samples had come, and when.
-    std::vector<std::pair<std::size_t, Clock::time_point>> reads_;
+    std::vector<std::pair<std::size_t, Clock::time_point>> m_reads;
 };
 
 // The recording cut into 10 ms windows; true where the window is clearly

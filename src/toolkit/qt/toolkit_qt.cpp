@@ -86,8 +86,9 @@ void createApplication() {
     qInstallMessageHandler(previous);
 }
 
-// The default sound for a missing or unplayable file. Sound may call it from
-// its worker thread, so the bell is rung on the GUI thread.
+// The last resort of the default sound, when the desktop's bell cannot play
+// (sound.h): the X bell. Sound calls it from its worker thread, so the bell is
+// rung on the GUI thread.
 void ringBell() {
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [] { QApplication::beep(); }, Qt::QueuedConnection);
@@ -210,6 +211,9 @@ void releaseResources() {
         if (timer) timer->stop();
     }
     t.timers.clear();
+    // Waits a bounded time (sound::kExitWait), whatever the sound server is
+    // doing; a player still running calls nothing of Qt's any more.
+    sound::setDefaultSound(nullptr);
     sound::shutdown();
     for (auto& [id, c] : t.controls) {
         if (c.kind == ControlKind::Window) delete c.widget.data();  // its children go with it
