@@ -108,7 +108,7 @@ TEST(BoxNumber, ReadsEachWrittenForm) {
         {"1e309", kInf},
         {"-1e309", -kInf},
         {"1e-400", 0},
-        {std::string("1").append(ones('0', 309), kInf},
+        {std::string("1").append(309, '0'), kInf},
         {"'A'", 65},
         {"'5'", 53},
         {"' '", 32},
