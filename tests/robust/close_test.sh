@@ -11,10 +11,10 @@ set -u
 WORK=$1
 . "$(dirname "$0")/../launch/x_program.sh"
 
-# The program must be gone within 0.3 s of the close; the margin is for the
-# close request's own start and a busy machine, and still far below the
+# The program must be gone within 0.3 s of the close request. It takes about
+# 50 ms; the rest is margin for a busy machine, and still far below the
 # seconds a wait for the sound server took.
-EXIT_LIMIT_MS=700
+EXIT_LIMIT_MS=300
 
 # The test sound server's process, from the directory of its socket.
 pulse_pid_file=$(dirname "${PULSE_SERVER#unix:}")/pid

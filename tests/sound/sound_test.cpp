@@ -234,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Encoding{"alaw_stereo_16000", "-e a-law", 16000, 2, 0.4, true},
                       Encoding{"pcm_s16_3_channels_7350", "-e signed-integer -b 16", 7350, 3, 0.4, true},
                       Encoding{"pcm_s16_6_channels_12345", "-e signed-integer -b 16", 12345, 6, 0.4, true},
+                      Encoding{"pcm_s16_8_channels_44100", "-e signed-integer -b 16", 44100, 8, 0.4, true},
                       Encoding{"pcm_s16_mono_192000", "-e signed-integer -b 16", 192000, 1, 0.4, true},
                       Encoding{"ima_adpcm_mono_11025", "-e ima-adpcm", 11025, 1, 0.4, true},
                       Encoding{"ms_adpcm_stereo_22050", "-e ms-adpcm", 22050, 2, 0.4, true},
