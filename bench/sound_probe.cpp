@@ -16,7 +16,9 @@
 // somewhat after its last sample was made. The moment sample 0 was made is
 // taken as the earliest over all reads of (arrival - samples so far / rate);
 // the figures therefore include the smallest delay of the recording itself,
-// a few milliseconds at most, and never come out too small.
+// a few milliseconds at most. The null sink renders up to one block (10 ms,
+// the latency its keep-awake recording asks for) ahead of its clock, so a
+// figure can also come out up to that much too small, even below zero.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>

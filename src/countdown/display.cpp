@@ -34,15 +34,15 @@ namespace {
 // One character of look-ahead over the text; past its end is "no character".
 class Cursor {
 public:
-    explicit Cursor(std::string_view text) : text_(text) {}
-    bool atEnd() const { return pos_ >= text_.size(); }
+    explicit Cursor(std::string_view text) : m_text(text) {}
+    bool atEnd() const { return m_pos >= m_text.size(); }
     // The current character, or -1 at the end.
-    int peek() const { return atEnd() ? -1 : static_cast<unsigned char>(text_[pos_]); }
-    void next() { ++pos_; }
+    int peek() const { return atEnd() ? -1 : static_cast<unsigned char>(m_text[m_pos]); }
+    void next() { ++m_pos; }
 
 private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
+    std::string_view m_text;
+    std::size_t m_pos = 0;
 };
 
 constexpr ReadResult kMalformed{ReadStatus::Malformed, 0.0};
