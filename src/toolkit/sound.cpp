@@ -128,28 +128,31 @@ struct Canberra {
     SOUND_CANBERRA_FUNCTIONS(SOUND_DECLARE)
 };
 
-// Loaded on the first call; null when the library or one of its functions is
-// missing. Called by workers only, never two at a time.
-const Mixer* loadMixer() {
-    static Mixer table;
-    static const bool loaded = [] {
-        void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return false;
-        SOUND_MIXER_FUNCTIONS(SOUND_LOAD)
-        return true;
+// Opens the library on the first call and fills the table with its
+// functions; null when the library or one of its functions is missing. Called
+// by workers only, never two at a time.
+template <typename Table, typename Fill>
+const Table* loadOnce(const char* soName, Fill fill) {
+    static Table table;
+    static const bool loaded = [&] {
+        void* library = dlopen(soName, RTLD_NOW | RTLD_LOCAL);
+        return library && fill(library, table);
     }();
     return loaded ? &table : nullptr;
 }
 
+const Mixer* loadMixer() {
+    return loadOnce<Mixer>("libSDL2_mixer-2.0.so.0", [](void* library, Mixer& table) {
+        SOUND_MIXER_FUNCTIONS(SOUND_LOAD)
+        return true;
+    });
+}
+
 const Canberra* loadCanberra() {
-    static Canberra table;
-    static const bool loaded = [] {
-        void* library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return false;
+    return loadOnce<Canberra>("libcanberra.so.0", [](void* library, Canberra& table) {
         SOUND_CANBERRA_FUNCTIONS(SOUND_LOAD)
         return true;
-    }();
-    return loaded ? &table : nullptr;
+    });
 }
 
 #undef SOUND_LOAD

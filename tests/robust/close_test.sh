@@ -85,10 +85,7 @@ close_case "with the sound server stopped" 0 0 1 yes yes $TIME_LEFT_DISPLAY
 # A one.wav of 1 GiB in the working directory, where the program looks
 # first: a short tone, then silence (a hole in the file, costing no disk).
 mkdir -p "$WORK/large"
-sox -n -r 44100 -c 1 -b 16 -e signed-integer "$WORK/large/one.wav" synth 0.3 sine 1000 vol 0.5
-truncate -s 1G "$WORK/large/one.wav"
-printf 'RIFF\370\377\377\077' | dd of="$WORK/large/one.wav" bs=1 seek=0 conv=notrunc status=none
-printf '\324\377\377\077' | dd of="$WORK/large/one.wav" bs=1 seek=40 conv=notrunc status=none
+sh "$(dirname "$0")/../sound/make_sparse_wav.sh" "$WORK/large/one.wav" 1000
 cd "$WORK/large"
 close_case "while a 1 GiB one.wav plays" 0 0 1 yes no $TIME_LEFT_DISPLAY
 cd - >/dev/null
